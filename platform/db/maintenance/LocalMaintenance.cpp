@@ -115,15 +115,6 @@ QString indexBlamed(const QString &problem)
 
 QString quotedIndexName(const QString &name) { return u'"' + QString(name).replace(u'"', QLatin1String("\"\"")) + u'"'; }
 
-// Opens a file that stands outside the database folder, as it is.
-void openOutside(SqliteConnection &db, const QString &file)
-{
-    SqliteOpenOptions options;
-    options.fileName = file;
-    options.outsideFile = true;
-    db.open(options);
-}
-
 // The full check of a closed file, with the rebuild of the indexes it blames
 // alone. Raises ESqliteError.
 LocalIntegrity fullCheck(const QString &file)
@@ -193,13 +184,22 @@ std::optional<LocalSchemaComparison> schemaComparison(const QList<LocalStoredEnt
     return CompareWithProgramSchemas(stored, program, options.programSchemas, reader);
 }
 
+// Opens a file only to check and read it, as it stands: no journal beside it is read or rolled back.
+void openOutsideDatabase(SqliteConnection &db, const QString &file)
+{
+    SqliteOpenOptions options;
+    options.fileName = file;
+    options.outsideFile = true;
+    db.open(options);
+}
+
 // The file's entries as the engine reads them, else as its pages do.
 QList<LocalStoredEntry> storedSchemaOf(const QString &file)
 {
     QList<LocalStoredEntry> stored;
     try {
         SqliteConnection db;
-        openOutside(db, file);
+        openOutsideDatabase(db, file);
         return ReadStoredSchema(db);
     } catch (const ESqliteError &e) {
         if (e.kind() == SqliteErrorKind::Locked) throw;
@@ -220,7 +220,7 @@ void writeSchemaDatabase(const QList<SalvageSchemaItem> &schema, const QString &
     QString encoding = QStringLiteral("UTF-8");
     {
         SqliteConnection t;
-        openOutside(t, reference);
+        openOutsideDatabase(t, reference);
         SqliteCursor size = t.queryNative(QStringLiteral("PRAGMA page_size"));
         if (size.next()) pageSize = size.value(0).toLongLong();
         SqliteCursor text = t.queryNative(QStringLiteral("PRAGMA encoding"));
@@ -374,7 +374,7 @@ bool LocalDatabaseSoundAsItStands(const QString &file)
     if (!info.isFile() || info.isSymLink() || info.size() == 0) return false;
     try {
         SqliteConnection db;
-        openOutside(db, file);
+        openOutsideDatabase(db, file);
         return quickCheck(db).isEmpty() && integrityCheck(db).isEmpty();
     } catch (const ESqliteError &) {
         return false;

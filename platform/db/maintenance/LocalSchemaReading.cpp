@@ -11,18 +11,21 @@
 
 namespace {
 
+// A token of a statement as the engine splits it.
+using ReadingToken = SqlStatementToken;
+
 // Tokens joined by single spaces: a word in its own case, a name without
 // its quotes, a string with them.
-QString joinTokens(const std::vector<SqlToken> &tokens)
+QString joinTokens(const std::vector<ReadingToken> &tokens)
 {
     QString out;
-    for (const SqlToken &t : tokens) {
+    for (const ReadingToken &t : tokens) {
         if (!out.isEmpty()) out += u' ';
         switch (t.kind) {
-        case SqlToken::Word: out += t.value; break;
-        case SqlToken::QuotedName: out += t.value; break;
-        case SqlToken::String: out += u'\'' + QString(t.value).replace(u'\'', QLatin1String("''")) + u'\''; break;
-        case SqlToken::Punct: out += t.value; break;
+        case ReadingToken::Word: out += t.value; break;
+        case ReadingToken::QuotedName: out += t.value; break;
+        case ReadingToken::String: out += u'\'' + QString(t.value).replace(u'\'', QLatin1String("''")) + u'\''; break;
+        case ReadingToken::Punct: out += t.value; break;
         }
     }
     return out;
@@ -44,18 +47,18 @@ QStringList checksIn(const QString &definition)
     QStringList checks;
     const auto tokens = SqlStatementTokens(definition);
     if (!tokens) return checks;
-    const std::vector<SqlToken> &t = *tokens;
+    const std::vector<ReadingToken> &t = *tokens;
     for (size_t i = 0; i + 1 < t.size(); ++i) {
-        if (t[i].kind != SqlToken::Word || t[i].value.compare(QLatin1String("CHECK"), Qt::CaseInsensitive) != 0 ||
-            t[i + 1].kind != SqlToken::Punct || t[i + 1].value != u"(")
+        if (t[i].kind != ReadingToken::Word || t[i].value.compare(QLatin1String("CHECK"), Qt::CaseInsensitive) != 0 ||
+            t[i + 1].kind != ReadingToken::Punct || t[i + 1].value != u"(")
             continue;
         int depth = 0;
         size_t j = i + 1;
         for (; j < t.size(); ++j) {
-            if (t[j].kind == SqlToken::Punct && t[j].value == u"(") ++depth;
-            if (t[j].kind == SqlToken::Punct && t[j].value == u")" && --depth == 0) break;
+            if (t[j].kind == ReadingToken::Punct && t[j].value == u"(") ++depth;
+            if (t[j].kind == ReadingToken::Punct && t[j].value == u")" && --depth == 0) break;
         }
-        checks << joinTokens(std::vector<SqlToken>(t.begin() + qsizetype(i), t.begin() + qsizetype(std::min(j + 1, t.size()))));
+        checks << joinTokens(std::vector<ReadingToken>(t.begin() + qsizetype(i), t.begin() + qsizetype(std::min(j + 1, t.size()))));
         i = j;
     }
     return checks;

@@ -6,10 +6,12 @@
 #include "SqliteError.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QStringList>
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <bit>
 
 namespace {
 
@@ -55,6 +57,25 @@ bool damagedName(const QString &a, const QString &b)
     int other = 0;
     for (qsizetype i = 0; i < a.size(); ++i) other += a.at(i).toLower() != b.at(i).toLower();
     return other > 0 && other <= 2;
+}
+
+// Whether a file's column is the program's `name` of the declared type
+// `type` whose separator a flipped bit made part of the name: its name is
+// the program's, one character that differs from white space in one bit,
+// and the type's first word, and its own type is the rest of the program's.
+bool typeInName(const QString &fileName, const QString &fileType, const QString &name, const QString &type)
+{
+    const qsizetype split = type.indexOf(QRegularExpression(QStringLiteral("[ (]")));
+    const QString word = split < 0 ? type : type.left(split);
+    const QString rest = split < 0 ? QString() : type.mid(split).trimmed();
+    if (word.isEmpty() || fileName.size() != name.size() + 1 + word.size() ||
+        !fileName.startsWith(name, Qt::CaseInsensitive) || !fileName.endsWith(word, Qt::CaseInsensitive) ||
+        fileType.simplified().compare(rest.simplified(), Qt::CaseInsensitive) != 0)
+        return false;
+    const char16_t joined = fileName.at(name.size()).unicode();
+    for (const char16_t space : {u' ', u'\t', u'\n', u'\v', u'\f', u'\r'})
+        if (std::popcount(unsigned(joined ^ space)) == 1) return true;
+    return false;
 }
 
 // Whether a declared type holds a word: a separator a flipped bit garbled
@@ -103,6 +124,18 @@ RowCopy planRows(SqliteConnection &dst, const SalvageTablePlan &plan, const Salv
         if (columnOf[size_t(i)] >= 0) continue;
         for (qsizetype j = 0; j < copy.names.size(); ++j)
             if (!taken[size_t(j)] && !namedInFile(copy.names[j]) && damagedName(source.names[i], copy.names[j])) {
+                columnOf[size_t(i)] = int(j);
+                taken[size_t(j)] = true;
+                break;
+            }
+    }
+    // A name that swallowed its type, a flipped bit having made the space
+    // between them part of it, is the program's column of that name and type.
+    for (qsizetype i = 0; i < source.names.size(); ++i) {
+        if (columnOf[size_t(i)] >= 0) continue;
+        for (qsizetype j = 0; j < copy.names.size(); ++j)
+            if (!taken[size_t(j)] && !namedInFile(copy.names[j]) &&
+                typeInName(source.names[i], source.types[i], copy.names[j], copy.types[j])) {
                 columnOf[size_t(i)] = int(j);
                 taken[size_t(j)] = true;
                 break;

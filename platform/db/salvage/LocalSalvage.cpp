@@ -283,6 +283,10 @@ struct SalvageTable {
     int alias = -1; // the column that is the rowid
     // The column of each stored value where the file orders them otherwise (SalvageTablePlan).
     std::vector<int> columnOfValue;
+    // No entry tells its columns: a row may hold values past them (SalvageTablePlan::columnsUnknown).
+    bool columnsUnknown = false;
+    // Every table of the copy, this one among them.
+    const std::vector<SalvageTable> *tables = nullptr;
     SqliteTableTree tree;
     // Another tree claimed one of its pages as well as it did: some rows may be nobody's.
     bool ambiguous = false;
@@ -343,6 +347,13 @@ struct SalvageTable {
         }
     }
 
+    // Whether another table of the copy has every column of a row of these kinds.
+    bool anotherTablesShape(const std::vector<SqliteFileValue::Type> &types) const
+    {
+        return tables && std::any_of(tables->begin(), tables->end(), [&](const SalvageTable &o) {
+                   return &o != this && o.created && o.withRowid && o.valueCount() == types.size() && o.rowFit(types) == 2;
+               });
+    }
     // How many values a stored row of the table has at most.
     size_t valueCount() const { return columnOfValue.empty() ? columns.size() : columnOfValue.size(); }
     // The column of a stored value; -1: none.
@@ -353,12 +364,14 @@ struct SalvageTable {
     }
     // Whether values of these kinds can be a row of the table: 0 not (too
     // many, the rowid column not NULL), 1 where later columns are missing
-    // (a row written before they were added), 2 where every column has its
-    // value. `classes`: how the values' storage classes fit their columns,
-    // the least of salvageClassFit.
+    // (a row written before they were added) or, where no entry tells the
+    // columns, values follow them (a user's columns, where no other table
+    // has the row's shape), 2 where every column has its value. `classes`:
+    // how the values' storage classes fit their columns, the least of
+    // salvageClassFit.
     int rowFit(const std::vector<SqliteFileValue::Type> &types, int *classes = nullptr) const
     {
-        if (types.empty() || types.size() > valueCount()) return 0;
+        if (types.empty() || (types.size() > valueCount() && (!columnsUnknown || anotherTablesShape(types)))) return 0;
         int least = 2;
         for (size_t i = 0; i < types.size(); ++i) {
             const int c = columnOf(i);
@@ -543,6 +556,46 @@ void readSalvageShape(sqlite3 *db, SalvageTable &t)
     }
     sqlite3_finalize(st);
     if (t.withRowid && keys == 1 && keyType.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0) t.alias = key;
+}
+
+// Where no entry of the file tells a table's columns and rows of its
+// leaves hold values past the program's (columns a user added, which the
+// engine appends), the copy's table gets a column for each, of no declared
+// type, so no value is converted, under a name made of its place; they are
+// named in the account. `typed` gets them too (RestoreDeclaredTypes).
+void addSalvageValueColumns(sqlite3 *db, const SqlitePageReader &file, SalvageTable &t,
+                            const std::vector<std::pair<qint64, quint32>> &leaves, QHash<QString, QString> &typed)
+{
+    if (!t.columnsUnknown || !t.created || !t.withRowid) return;
+    size_t most = 0;
+    std::vector<SqliteFileValue::Type> types;
+    for (const auto &[first, leaf] : leaves)
+        for (int i = 0; i < file.cellCount(leaf); ++i)
+            if (file.tableCellTypes(leaf, i, &types)) most = std::max(most, types.size());
+    QStringList added;
+    for (size_t value = t.valueCount(); value < most; ++value) {
+        QString name = QStringLiteral("ZachranenySloupec%1").arg(value + 1);
+        while (t.columnNames.contains(name, Qt::CaseInsensitive)) name += u'_';
+        const QByteArray sql = QStringLiteral("ALTER TABLE main.%1 ADD COLUMN %2").arg(salvageName(t.name), salvageName(name)).toUtf8();
+        if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw ESqliteError(QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_extended_errcode(db), QString::fromUtf8(sql));
+        if (!t.columnOfValue.empty()) t.columnOfValue.push_back(int(t.columns.size()));
+        t.columnNames << name;
+        t.columns.push_back(SalvageAffinity::Blob);
+        t.notNull.push_back(false);
+        t.noDefault.push_back(true);
+        t.columnsNotInProgram << name;
+        added << salvageName(name);
+    }
+    const auto statement = typed.find(t.name);
+    if (added.isEmpty() || statement == typed.end()) return;
+    const auto text = ParseSalvageCreateTable(*statement);
+    if (!text) throw ESqliteError(QStringLiteral("The definition of \"%1\" cannot be extended").arg(t.name), SQLITE_ERROR);
+    QStringList definitions;
+    for (const SalvageColumnText &c : text->columns) definitions << c.definition;
+    definitions += added;
+    definitions += text->constraints;
+    *statement = text->head + QStringLiteral("(\n  ") + definitions.join(QStringLiteral(",\n  ")) + QStringLiteral("\n)") + text->tail;
 }
 
 // Lets NULL stand in NOT NULL columns of a table of the copy, as rows of
@@ -1030,9 +1083,11 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
         t.columnOfValue = p.columnOfValue;
         t.notInProgram = p.fromFile && referenceRead;
         t.columnsNotInProgram = p.columnsNotInProgram;
+        t.columnsUnknown = p.columnsUnknown;
         if (t.created) readSalvageShape(dst.handle(), t);
         tables.push_back(std::move(t));
     }
+    for (SalvageTable &t : tables) t.tables = &tables;
     const auto tableOf = [&tables](const QString &name) -> SalvageTable * {
         for (SalvageTable &t : tables)
             if (t.created && t.name.compare(name, Qt::CaseInsensitive) == 0) return &t;
@@ -1045,7 +1100,7 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
     QStringList created;
     for (const SalvageTable &t : tables)
         if (t.created) created << t.name;
-    const QHash<QString, QString> typed = DropDeclaredTypes(dst.handle(), created);
+    QHash<QString, QString> typed = DropDeclaredTypes(dst.handle(), created);
 
     // The indexes' trees first (an index that names every row counts what
     // was lost and keeps a freed page out of its table), then the tables'
@@ -1234,6 +1289,8 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
                 leaves.emplace_back(first, leaf);
             }
         std::sort(leaves.begin(), leaves.end());
+        addSalvageValueColumns(dst.handle(), file, t, leaves, typed);
+        account.columnsNotInProgram = t.columnsNotInProgram;
         SalvageInsert insert(dst.handle(), t, encoding);
         // The rows that did not come into the copy: by their ids where these
         // can be trusted, else only counted (a cell whose rowid did not read,

@@ -164,17 +164,20 @@ QList<SalvageSchemaItem> ReadReferenceSchema(const QString &fileName)
 
 namespace {
 
-bool isWord(const SqlToken &t, const char *word)
+// A token of a CREATE TABLE text.
+using CreateToken = SqlStatementToken;
+
+bool isWord(const CreateToken &t, const char *word)
 {
-    return t.kind == SqlToken::Word && t.value.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    return t.kind == CreateToken::Word && t.value.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
 }
 
-bool isPunct(const SqlToken &t, char c) { return t.kind == SqlToken::Punct && t.value == QLatin1Char(c); }
+bool isPunct(const CreateToken &t, char c) { return t.kind == CreateToken::Punct && t.value == QLatin1Char(c); }
 
-bool isName(const SqlToken &t) { return t.kind == SqlToken::Word || t.kind == SqlToken::QuotedName; }
+bool isName(const CreateToken &t) { return t.kind == CreateToken::Word || t.kind == CreateToken::QuotedName; }
 
 // The words that end a column's type: its constraints begin.
-bool startsColumnConstraint(const SqlToken &t)
+bool startsColumnConstraint(const CreateToken &t)
 {
     for (const char *word : {"CONSTRAINT", "PRIMARY", "NOT", "NULL", "UNIQUE", "CHECK", "DEFAULT", "COLLATE", "REFERENCES",
                              "GENERATED", "AS"})
@@ -182,7 +185,7 @@ bool startsColumnConstraint(const SqlToken &t)
     return false;
 }
 
-bool startsTableConstraint(const SqlToken &t)
+bool startsTableConstraint(const CreateToken &t)
 {
     for (const char *word : {"CONSTRAINT", "PRIMARY", "UNIQUE", "CHECK", "FOREIGN"})
         if (isWord(t, word)) return true;
@@ -195,7 +198,7 @@ std::optional<SalvageTableText> ParseSalvageCreateTable(const QString &sql)
 {
     const auto parsed = SqlStatementTokens(sql);
     if (!parsed) return std::nullopt;
-    const std::vector<SqlToken> &t = *parsed;
+    const std::vector<CreateToken> &t = *parsed;
     size_t i = 0;
     const auto word = [&](const char *w) {
         if (i < t.size() && isWord(t[i], w)) return ++i, true;
@@ -248,10 +251,10 @@ std::optional<SalvageTableText> ParseSalvageCreateTable(const QString &sql)
         if (!isName(t[from])) return std::nullopt;
         SalvageColumnText column{t[from].value, QString(), definition};
         for (size_t j = from + 1; j < to && !startsColumnConstraint(t[j]); ++j) {
-            if (t[j].kind == SqlToken::Word && !column.type.isEmpty() && !column.type.endsWith(u'(') &&
+            if (t[j].kind == CreateToken::Word && !column.type.isEmpty() && !column.type.endsWith(u'(') &&
                 !column.type.endsWith(u','))
                 column.type += u' ';
-            column.type += t[j].kind == SqlToken::Word ? t[j].value.toUpper() : t[j].value;
+            column.type += t[j].kind == CreateToken::Word ? t[j].value.toUpper() : t[j].value;
         }
         table.columns.push_back(column);
     }
@@ -327,6 +330,15 @@ std::vector<int> valuesByName(const SalvageTableText &stored, const SalvageTable
     return column;
 }
 
+// Names a flipped bit or two could have made of each other.
+bool nearSalvageName(const QString &a, const QString &b)
+{
+    if (a.size() != b.size()) return false;
+    int other = 0;
+    for (qsizetype i = 0; i < a.size(); ++i) other += a.at(i).toLower() != b.at(i).toLower();
+    return other > 0 && other <= 2;
+}
+
 bool isIdentity(const std::vector<int> &columns)
 {
     for (size_t i = 0; i < columns.size(); ++i)
@@ -341,7 +353,9 @@ void defineSalvageTable(SalvageTablePlan &plan, const SalvageSchemaItem *entry, 
     plan.sql = program.sql;
     const auto ours = ParseSalvageCreateTable(program.sql);
     const auto theirs = entry && engineParses(entry->sql) ? ParseSalvageCreateTable(entry->sql) : std::nullopt;
-    // An entry that does not parse was written by the program's definition.
+    // An entry that does not parse was written by the program's definition,
+    // or by it with columns a user added after it.
+    plan.columnsUnknown = ours && !theirs;
     if (!ours || !theirs) return;
     const std::vector<int> places = programsForm(*theirs, *ours);
     if (!places.empty() && places.size() < ours->columns.size()) {
@@ -356,24 +370,31 @@ void defineSalvageTable(SalvageTablePlan &plan, const SalvageSchemaItem *entry, 
     // Every column of the program's by its name, and more (a user's own, or
     // a newer version's): those are kept after the program's, as the entry
     // defines them, each value in the column of its name.
+    // A name a flipped bit changed (as long, a character or two other)
+    // where the program's column the entry lacks stands is that column.
     if (theirs->columns.size() > ours->columns.size()) {
-        std::vector<int> columns;
+        std::vector<int> places = valuesByName(*theirs, *ours);
         std::vector<bool> found(ours->columns.size(), false);
+        for (size_t i = 0; i < places.size(); ++i) {
+            const QString &name = theirs->columns[i].name;
+            const int named = columnNamed(*ours, name);
+            if (named >= 0 && places[i] != named) return;
+            if (places[i] >= 0 && named < 0 && !nearSalvageName(name, ours->columns[size_t(places[i])].name)) places[i] = -1;
+            if (places[i] >= 0) found[size_t(places[i])] = true;
+        }
+        if (std::find(found.begin(), found.end(), false) != found.end()) return;
+        std::vector<int> columns;
         QStringList definitions, own;
         for (const SalvageColumnText &c : ours->columns) definitions << c.definition;
-        for (const SalvageColumnText &c : theirs->columns) {
-            const int at = columnNamed(*ours, c.name);
-            if (at >= 0 && found[size_t(at)]) return;
-            if (at >= 0) {
-                found[size_t(at)] = true;
-                columns.push_back(at);
+        for (size_t i = 0; i < places.size(); ++i) {
+            if (places[i] >= 0) {
+                columns.push_back(places[i]);
                 continue;
             }
             columns.push_back(int(definitions.size()));
-            definitions << c.definition;
-            own << c.name;
+            definitions << theirs->columns[i].definition;
+            own << theirs->columns[i].name;
         }
-        if (std::find(found.begin(), found.end(), false) != found.end()) return;
         definitions += ours->constraints;
         plan.sql = ours->head + QStringLiteral("(\n  ") + definitions.join(QStringLiteral(",\n  ")) + QStringLiteral("\n)") +
                    ours->tail;

@@ -88,6 +88,10 @@ struct SalvageTablePlan {
     // (a user's own, or a newer version's): the statement has them after
     // the program's, as the entry defines them.
     QStringList columnsNotInProgram;
+    // No entry of the file tells the table's columns (none read, or its
+    // text not read as a table): its rows may hold values past the
+    // program's columns (a user's own, which the engine adds at the end).
+    bool columnsUnknown = false;
 };
 
 struct SalvagePlan {

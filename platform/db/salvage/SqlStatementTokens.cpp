@@ -1,10 +1,9 @@
 #include "SqlStatementTokens.h"
 
-std::optional<std::vector<SqlToken>> SqlStatementTokens(const QString &sql)
+std::optional<std::vector<SqlStatementToken>> SqlStatementTokens(const QString &sql)
 {
-    std::vector<SqlToken> tokens;
+    std::vector<SqlStatementToken> tokens;
     const qsizetype n = sql.size();
-    const auto wordChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c.unicode() >= 0x80; };
     for (qsizetype i = 0; i < n;) {
         const QChar c = sql[i];
         if (c == u' ' || (c >= u'\t' && c <= u'\r')) {
@@ -31,15 +30,16 @@ std::optional<std::vector<SqlToken>> SqlStatementTokens(const QString &sql)
                 }
                 value += sql[j];
             }
-            tokens.push_back({c == u'\'' ? SqlToken::String : SqlToken::QuotedName, value, i, j + 1});
+            tokens.push_back({c == u'\'' ? SqlStatementToken::String : SqlStatementToken::QuotedName, value, i, j + 1});
             i = j + 1;
-        } else if (wordChar(c)) {
+        } else if (c.isLetterOrNumber() || c == u'_' || c == u'$' || c.unicode() >= 0x80) {
             qsizetype j = i;
-            while (j < n && wordChar(sql[j])) ++j;
-            tokens.push_back({SqlToken::Word, sql.mid(i, j - i), i, j});
+            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == u'_' || sql[j] == u'$' || sql[j].unicode() >= 0x80))
+                ++j;
+            tokens.push_back({SqlStatementToken::Word, sql.mid(i, j - i), i, j});
             i = j;
         } else {
-            tokens.push_back({SqlToken::Punct, QString(c), i, i + 1});
+            tokens.push_back({SqlStatementToken::Punct, QString(c), i, i + 1});
             ++i;
         }
     }

@@ -138,16 +138,38 @@ TEST(SalvageDrawnFiles, EveryRowOfAnIntactLeafStaysInItsOwnTable)
     }
 }
 
+struct DrawnFlipCase {
+    quint32 seed;
+    qint64 at;
+    int bit;
+    const char *what;
+};
+
+// Each flip judged on its drawn file; `strict`: no fault of any kind stands,
+// those other changes settle included.
+void expectFlipsPass(std::initializer_list<DrawnFlipCase> flips, bool strict)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::map<quint32, DrawnFile> drawn;
+    for (const auto &flip : flips) {
+        SCOPED_TRACE(flip.what);
+        auto it = drawn.find(flip.seed);
+        if (it == drawn.end()) it = drawn.emplace(flip.seed, DrawSalvageFile(flip.seed, dir.path())).first;
+        const DrawnFile &f = it->second;
+        QByteArray damaged = f.bytes;
+        damaged[flip.at] = char(quint8(damaged[flip.at]) ^ (1u << flip.bit));
+        const DrawnOutcome o = JudgeDrawnRepair(f, damaged, dir.path(), true);
+        EXPECT_FALSE(o.failed(strict ? std::set<QString>() : drawnFaultsSettledElsewhere(f)))
+            << o.faultText().toStdString() << " " << o.detail.toStdString();
+    }
+}
+
 // Flips of drawn files that once lost rows of intact leaves, beside the sample.
 TEST(SalvageDrawnFiles, FlipsThatOnceLostRowsLoseNone)
 {
     if (qEnvironmentVariableIsSet("PELVAR_DRAWN_SWEEP")) return;
-    const struct {
-        quint32 seed;
-        qint64 at;
-        int bit;
-        const char *what;
-    } flips[] = {
+    expectFlipsPass({
         {1, 104, 0, "the schema root's cell count one lower: a leaf of entries cut off"},
         {1, 5120, 0, "the kind of the schema leaf holding both twins' entries"},
         {14, 358, 3, "a root number naming a freed leaf"},
@@ -169,20 +191,21 @@ TEST(SalvageDrawnFiles, FlipsThatOnceLostRowsLoseNone)
         {49, 49163, 2, "a one-key root's right-most pointer naming the twin's root, an interior page"},
         {1, 5845, 0, "the counters' entry's name stored as a blob, which the engine reads as its text"},
         {105, 16107, 0, "the counters' entry's name stored as a blob: two tables' counters above their highest ids"},
-    };
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    std::map<quint32, DrawnFile> drawn;
-    for (const auto &flip : flips) {
-        SCOPED_TRACE(flip.what);
-        auto it = drawn.find(flip.seed);
-        if (it == drawn.end()) it = drawn.emplace(flip.seed, DrawSalvageFile(flip.seed, dir.path())).first;
-        const DrawnFile &f = it->second;
-        QByteArray damaged = f.bytes;
-        damaged[flip.at] = char(quint8(damaged[flip.at]) ^ (1u << flip.bit));
-        const DrawnOutcome o = JudgeDrawnRepair(f, damaged, dir.path(), true);
-        EXPECT_FALSE(o.failed(drawnFaultsSettledElsewhere(f))) << o.faultText().toStdString() << " " << o.detail.toStdString();
-    }
+    }, false);
+}
+
+// A program table's schema entry lost or its text damaged: every row and
+// every value kept, a user's column too, its values in their own column.
+TEST(SalvageDrawnFiles, AProgramTablesDamagedEntryKeepsEveryColumnsValues)
+{
+    if (qEnvironmentVariableIsSet("PELVAR_DRAWN_SWEEP")) return;
+    expectFlipsPass({
+        {21, 108, 0, "a cell pointer of the schema root: the entry of a table with a user's column unread"},
+        {53, 108, 0, "a cell pointer of the schema root: the entry of a table with a user's column unread, classes"},
+        {25, 1000, 4, "the space after the last column's name made a digit: the name swallows its type"},
+        {22, 8717, 4, "the space after a column's name made a digit, in a file with a table the program does not define"},
+        {19, 3336, 1, "a program column's name changed in an entry that also lists a user's column"},
+    }, true);
 }
 
 } // namespace

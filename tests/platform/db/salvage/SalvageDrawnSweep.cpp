@@ -210,28 +210,36 @@ namespace {
 QString drawnWhy(const DrawnTable &t) { return t.oddity.isEmpty() ? QStringLiteral("structure") : t.oddity; }
 
 // The rows of a table of the copy by the original's column names; a column
-// the copy lacks reads "missing". False where the copy has no such table.
-bool drawnCopyRows(sqlite3 *db, const DrawnTable &t, QMap<qint64, QStringList> &rows)
+// the copy lacks reads "missing". A user's column the copy keeps in its place
+// under a name the account names (`keptAs`: no entry told its name) is read
+// there. False where the copy has no such table.
+bool drawnCopyRows(sqlite3 *db, const DrawnTable &t, const QStringList &keptAs, QMap<qint64, QStringList> &rows)
 {
     QSet<QString> present;
+    QStringList inOrder;
     sqlite3_stmt *st = nullptr;
     const QByteArray name = t.name.toUtf8();
     if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info(?1)", -1, &st, nullptr) == SQLITE_OK) {
         sqlite3_bind_text(st, 1, name.constData(), -1, SQLITE_TRANSIENT);
         while (sqlite3_step(st) == SQLITE_ROW)
-            present.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))).toLower());
+            inOrder << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
     }
     sqlite3_finalize(st);
+    for (const QString &c : inOrder) present.insert(c.toLower());
     if (present.isEmpty()) return false;
-    QStringList select{QStringLiteral("rowid")};
-    for (const QString &c : t.columns)
+    QStringList select{QStringLiteral("rowid")}, columns = t.columns;
+    for (qsizetype k = 0; k < columns.size(); ++k)
+        if (!present.contains(columns[k].toLower()) && !t.programTypes.contains(columns[k].toLower()) && k < inOrder.size() &&
+            keptAs.contains(inOrder[k], Qt::CaseInsensitive))
+            columns[k] = inOrder[k];
+    for (const QString &c : columns)
         select << (present.contains(c.toLower()) ? u'"' + c + u'"' : QStringLiteral("'missing'"));
     const QByteArray sql = QStringLiteral("SELECT %1 FROM \"%2\"").arg(select.join(u','), t.name).toUtf8();
     if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) return false;
     while (sqlite3_step(st) == SQLITE_ROW) {
         QStringList values;
-        for (qsizetype k = 0; k < t.columns.size(); ++k) {
-            if (present.contains(t.columns[k].toLower())) {
+        for (qsizetype k = 0; k < columns.size(); ++k) {
+            if (present.contains(columns[k].toLower())) {
                 switch (sqlite3_column_type(st, int(k) + 1)) {
                 case SQLITE_INTEGER: values << QStringLiteral("i:%1").arg(sqlite3_column_int64(st, int(k) + 1)); break;
                 case SQLITE_FLOAT: values << QStringLiteral("r:") + QString::number(sqlite3_column_double(st, int(k) + 1), 'g', 17); break;
@@ -334,8 +342,11 @@ DrawnOutcome JudgeDrawnRepair(const DrawnFile &f, const QByteArray &bytes, const
         return out;
     }
     for (const DrawnTable &t : f.tables) {
+        const LocalTableSalvage *account = nullptr;
+        for (const LocalTableSalvage &a : result.tables)
+            if (a.table.compare(t.name, Qt::CaseInsensitive) == 0) account = &a;
         QMap<qint64, QStringList> actual;
-        drawnCopyRows(db, t, actual);
+        drawnCopyRows(db, t, account ? account->columnsNotInProgram : QStringList(), actual);
         std::map<QString, qint64> lostWhy;
         qint64 missing = 0;
         for (auto it = t.rows.cbegin(); it != t.rows.cend(); ++it) {
@@ -361,9 +372,6 @@ DrawnOutcome JudgeDrawnRepair(const DrawnFile &f, const QByteArray &bytes, const
             if (!t.rows.contains(it.key())) ++(t.deleted.contains(it.key()) ? back : invented);
         if (invented) out.faults[QStringLiteral("invented")] += invented;
         if (back) out.faults[QStringLiteral("deletedBack")] += back;
-        const LocalTableSalvage *account = nullptr;
-        for (const LocalTableSalvage &a : result.tables)
-            if (a.table.compare(t.name, Qt::CaseInsensitive) == 0) account = &a;
         const bool exact = account && account->lostExact && !account->lostUnknown;
         const bool under = (missing > 0 && (!account || (exact && account->rowsLost < missing))) ||
                            (exact && account->rowsLost != missing);
