@@ -167,6 +167,7 @@ TEST(SalvageDrawnFiles, FlipsThatOnceLostRowsLoseNone)
         {45, 104, 2, "the schema root's cell count lowered: the lost entry's table has a program table's shape"},
         {105, 32729, 0, "a child pointer naming the twin's leaf, within its keys, whose ids the index does not name"},
         {49, 49163, 2, "a one-key root's right-most pointer naming the twin's root, an interior page"},
+        {45, 12301, 0, "a root's first cell pointer: the leaf cut off reaches past the gap's key to the leaves read"},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -180,6 +181,39 @@ TEST(SalvageDrawnFiles, FlipsThatOnceLostRowsLoseNone)
         damaged[flip.at] = char(quint8(damaged[flip.at]) ^ (1u << flip.bit));
         const DrawnOutcome o = JudgeDrawnRepair(f, damaged, dir.path(), true);
         EXPECT_FALSE(o.failed(drawnFaultsSettledElsewhere(f))) << o.faultText().toStdString() << " " << o.detail.toStdString();
+    }
+}
+
+// Leaves cut off from their tree whose values lie in columns of other
+// classes (texts in numeric columns, numbers in text ones): judged without
+// tolerating faults of the values' classes.
+TEST(SalvageDrawnFiles, CutOffLeavesWithValuesOfOtherClassesAreTaken)
+{
+    if (qEnvironmentVariableIsSet("PELVAR_DRAWN_SWEEP")) return;
+    const struct {
+        quint32 seed;
+        qint64 at;
+        int bit;
+        const char *what;
+    } flips[] = {
+        {8, 1024, 0, "the kind of a three-level root: the subtrees beside the one found as root cut off"},
+        {15, 1028, 1, "a root's cell count lowered: the leaves cut off must not leave the account exact"},
+        {40, 1028, 2, "a root's cell count lowered beside an index: the account must not stay exact"},
+        {53, 49156, 0, "a twin's root count lowered, the other twin with a column of its own"},
+        {33, 5124, 0, "a second-level page's cell count lowered in a three-level tree"},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const auto &flip : flips) {
+        SCOPED_TRACE(flip.what);
+        const DrawnFile f = DrawSalvageFile(flip.seed, dir.path());
+        std::set<QString> tolerated = drawnFaultsSettledElsewhere(f);
+        for (const char *kind : {"lost.class", "changed.class", "understated.class", "lost.structure", "understated.structure"})
+            tolerated.erase(QLatin1String(kind));
+        QByteArray damaged = f.bytes;
+        damaged[flip.at] = char(quint8(damaged[flip.at]) ^ (1u << flip.bit));
+        const DrawnOutcome o = JudgeDrawnRepair(f, damaged, dir.path(), true);
+        EXPECT_FALSE(o.failed(tolerated)) << o.faultText().toStdString() << " " << o.detail.toStdString();
     }
 }
 
