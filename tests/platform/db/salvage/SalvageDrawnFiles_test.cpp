@@ -201,6 +201,7 @@ TEST(SalvageDrawnFiles, CutOffLeavesWithValuesOfOtherClassesAreTaken)
         {40, 1028, 2, "a root's cell count lowered beside an index: the account must not stay exact"},
         {53, 49156, 0, "a twin's root count lowered, the other twin with a column of its own"},
         {33, 5124, 0, "a second-level page's cell count lowered in a three-level tree"},
+        {53, 65533, 2, "a twin's child pointer naming the other's leaf, of rows older than that one's own column"},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
