@@ -470,8 +470,9 @@ struct SalvageTable {
     }
 
     // How well leaves no tree reached fit the table: 0 not at all; 7 or 8
-    // where their ids fit a gap of the tree (or the table's root is
-    // unknown); where the tree has no gap they fit but the freelist is
+    // where their ids fit a gap of the tree (its span, or reaching past it
+    // up to the leaves read beside it) or the table's root is unknown;
+    // where the tree has no gap they fit but the freelist is
     // trusted (every page it does not name is live, so they were cut off by
     // a damaged pointer, key or cell count the walk could not tell), 5 or 6
     // where their ids lie among those the tree reached (a subtree cut off
@@ -479,13 +480,13 @@ struct SalvageTable {
     // subtrees before a root's last child, its cell count lowered to
     // nothing), 1 or 2 where they lie above; the higher of each
     // pair where every row has all the table's columns; all of it doubled,
-    // and one more where no value's class refuses its column. A number in a
-    // text column is evidence against the table only where no gap of its
-    // tree holds the ids (a table's rows may have been written under another
-    // declaration). Never where a row repeats one the table holds, its
+    // and one more where no row holds a number in a text column. The
+    // values' classes only rank: a table's rows may have been written under
+    // another declaration, so they refuse no group that fits by its ids and
+    // values' count. Never where a row repeats one the table holds, its
     // complete index does not name a row, or an id lies above the table's
     // counter (`counter`, 0: unknown).
-    int fit(const SalvageOrphan &orphan, bool freelistTrusted, qint64 counter) const
+    int fit(const SqlitePageReader &file, const SalvageOrphan &orphan, bool freelistTrusted, qint64 counter) const
     {
         bool whole = true, classesFit = true;
         std::vector<SqliteFileValue::Type> types;
@@ -509,13 +510,21 @@ struct SalvageTable {
         }
         if (orphan.rows.empty()) return 0;
         if (root != 0) {
-            const auto gap = std::find_if(tree.gaps.begin(), tree.gaps.end(),
-                                          [lowest](const SqliteTableTree::Gap &g) { return g.span.holds(lowest); });
-            const bool inGap = gap != tree.gaps.end() && gap->span.holds(highest);
+            // Within a gap's span, or reaching past it only as far as the
+            // leaves read on either side (a key beside the gap may be the
+            // damaged byte).
+            const std::vector<SqliteKeySpan> unread = unreadSpans(file);
+            bool inGap = false;
+            for (size_t i = 0; i < tree.gaps.size() && !inGap; ++i) {
+                const SqliteKeySpan &span = tree.gaps[i].span;
+                inGap = (span.holds(lowest) && span.holds(highest)) ||
+                        (i < unread.size() && unread[i].holds(lowest) && unread[i].holds(highest) &&
+                         (span.holds(lowest) || span.holds(highest)));
+            }
             if (!inGap) {
-                if (!freelistTrusted || !classesFit) return 0;
+                if (!freelistTrusted) return 0;
                 const int where = lowest > lowestRead && highest < highestRead ? 5 : highest < lowestRead ? 3 : 1;
-                return 2 * (where + (whole ? 1 : 0)) + 1;
+                return 2 * (where + (whole ? 1 : 0)) + (classesFit ? 1 : 0);
             }
         }
         return 2 * (whole ? 8 : 7) + (classesFit ? 1 : 0);
@@ -960,7 +969,7 @@ std::vector<std::pair<quint32, size_t>> takeOrphanLeaves(const SqlitePageReader 
             int bestFit = 0, bestIndexed = -1;
             bool tie = false;
             for (SalvageTable *t : takers) {
-                const int f = t->fit(orphan, freelistTrusted, t->autoNumbered ? counters.value(t->name.toLower()) : 0);
+                const int f = t->fit(file, orphan, freelistTrusted, t->autoNumbered ? counters.value(t->name.toLower()) : 0);
                 if (f == 0 || f < bestFit) continue;
                 int indexed = 0;
                 for (const quint32 page : orphan.pages) indexed += t->indexedRows(file, page);
@@ -1255,7 +1264,7 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
         if (file.kind(page) != SqlitePageKind::TableLeaf || owners.owned(page) || file.isFree(page) || file.cellCount(page) == 0)
             continue;
         for (SalvageTable &t : tables)
-            if (t.leafFit(file, page, true) > 0) {
+            if (t.leafFit(file, page, false) > 0) {
                 t.strays = true;
                 for (const qint64 id : file.leafRowids(page)) t.strayIds.insert(id);
             }

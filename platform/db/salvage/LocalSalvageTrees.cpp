@@ -567,7 +567,7 @@ private:
             if (std::any_of(distinct.begin(), distinct.end(),
                             [&](const auto &d) { return d.second->pointer.parent != 0 && m_entered[d.second->pointer.parent] != 1; }))
                 continue;
-            std::vector<std::tuple<int, int, int, int, int, int, qint64>> ranks;
+            std::vector<std::tuple<int, int, int, int, int, int, int, qint64>> ranks;
             for (const auto &[t, v] : distinct) {
                 const bool root = v->pointer.parent == 0;
                 const std::vector<quint32> others = standIns(t, v->span, root ? SalvagePageWant::Any : wantAt(t, v->depth), root);
@@ -584,9 +584,12 @@ private:
                 // A page holding ids the table's complete index does not
                 // name is another table's, however many of its rows the
                 // index names with their values (a twin may repeat its values).
+                // Ids within the span the parent gives outweigh the rows'
+                // shape: the oldest rows of a table lack the columns added
+                // since, and so fit a twin without them better.
                 const int fit = pageFit(t, page, true);
-                ranks.emplace_back(salvageShapeOf(fit), v->strict ? 1 : 0, admitted(t, page) ? 1 : 0, indexedRows(t, page),
-                                   others.empty() ? 1 : 0, salvageClassesOf(fit), order);
+                ranks.emplace_back(fit > 0 ? 1 : 0, v->strict ? 1 : 0, salvageShapeOf(fit), admitted(t, page) ? 1 : 0,
+                                   indexedRows(t, page), others.empty() ? 1 : 0, salvageClassesOf(fit), order);
             }
             const auto best = *std::max_element(ranks.begin(), ranks.end());
             const bool tie = std::count(ranks.begin(), ranks.end(), best) > 1;

@@ -145,9 +145,23 @@ struct DrawnFlipCase {
     const char *what;
 };
 
-// Each flip judged on its drawn file; `strict`: no fault of any kind stands,
-// those other changes settle included.
-void expectFlipsPass(std::initializer_list<DrawnFlipCase> flips, bool strict)
+// Which faults a flip may leave: those other changes settle, none, or
+// those less the values' classes and the structure's (a file with values
+// of other classes judged as strictly as any other).
+enum class DrawnTolerance { SettledElsewhere, Nothing, ClassesJudged };
+
+std::set<QString> drawnTolerated(const DrawnFile &f, DrawnTolerance tolerance)
+{
+    if (tolerance == DrawnTolerance::Nothing) return {};
+    std::set<QString> kinds = drawnFaultsSettledElsewhere(f);
+    if (tolerance == DrawnTolerance::ClassesJudged)
+        for (const char *kind : {"lost.class", "changed.class", "understated.class", "lost.structure", "understated.structure"})
+            kinds.erase(QLatin1String(kind));
+    return kinds;
+}
+
+// Each flip judged on its drawn file.
+void expectFlipsPass(std::initializer_list<DrawnFlipCase> flips, DrawnTolerance tolerance)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -160,7 +174,7 @@ void expectFlipsPass(std::initializer_list<DrawnFlipCase> flips, bool strict)
         QByteArray damaged = f.bytes;
         damaged[flip.at] = char(quint8(damaged[flip.at]) ^ (1u << flip.bit));
         const DrawnOutcome o = JudgeDrawnRepair(f, damaged, dir.path(), true);
-        EXPECT_FALSE(o.failed(strict ? std::set<QString>() : drawnFaultsSettledElsewhere(f)))
+        EXPECT_FALSE(o.failed(drawnTolerated(f, tolerance)))
             << o.faultText().toStdString() << " " << o.detail.toStdString();
     }
 }
@@ -191,7 +205,8 @@ TEST(SalvageDrawnFiles, FlipsThatOnceLostRowsLoseNone)
         {49, 49163, 2, "a one-key root's right-most pointer naming the twin's root, an interior page"},
         {1, 5845, 0, "the counters' entry's name stored as a blob, which the engine reads as its text"},
         {105, 16107, 0, "the counters' entry's name stored as a blob: two tables' counters above their highest ids"},
-    }, false);
+        {45, 12301, 0, "a root's first cell pointer: the leaf cut off reaches past the gap's key to the leaves read"},
+    }, DrawnTolerance::SettledElsewhere);
 }
 
 // A program table's schema entry lost or its text damaged: every row and
@@ -205,7 +220,23 @@ TEST(SalvageDrawnFiles, AProgramTablesDamagedEntryKeepsEveryColumnsValues)
         {25, 1000, 4, "the space after the last column's name made a digit: the name swallows its type"},
         {22, 8717, 4, "the space after a column's name made a digit, in a file with a table the program does not define"},
         {19, 3336, 1, "a program column's name changed in an entry that also lists a user's column"},
-    }, true);
+    }, DrawnTolerance::Nothing);
+}
+
+// Leaves cut off from their tree whose values lie in columns of other
+// classes (texts in numeric columns, numbers in text ones): judged without
+// tolerating faults of the values' classes.
+TEST(SalvageDrawnFiles, CutOffLeavesWithValuesOfOtherClassesAreTaken)
+{
+    if (qEnvironmentVariableIsSet("PELVAR_DRAWN_SWEEP")) return;
+    expectFlipsPass({
+        {8, 1024, 0, "the kind of a three-level root: the subtrees beside the one found as root cut off"},
+        {15, 1028, 1, "a root's cell count lowered: the leaves cut off must not leave the account exact"},
+        {40, 1028, 2, "a root's cell count lowered beside an index: the account must not stay exact"},
+        {53, 49156, 0, "a twin's root count lowered, the other twin with a column of its own"},
+        {33, 5124, 0, "a second-level page's cell count lowered in a three-level tree"},
+        {53, 65533, 2, "a twin's child pointer naming the other's leaf, of rows older than that one's own column"},
+    }, DrawnTolerance::ClassesJudged);
 }
 
 } // namespace
