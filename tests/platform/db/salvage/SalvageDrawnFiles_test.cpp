@@ -167,6 +167,9 @@ TEST(SalvageDrawnFiles, FlipsThatOnceLostRowsLoseNone)
         {45, 104, 2, "the schema root's cell count lowered: the lost entry's table has a program table's shape"},
         {105, 32729, 0, "a child pointer naming the twin's leaf, within its keys, whose ids the index does not name"},
         {49, 49163, 2, "a one-key root's right-most pointer naming the twin's root, an interior page"},
+        {60, 114, 0, "the cell pointer of a program table's entry: the table the program does not define has its number of columns"},
+        {60, 118, 0, "the cell pointer of the entry of a table the program does not define, which its indexes name"},
+        {60, 15650, 1, "the record header of the entry of a table the program does not define, which its indexes name"},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -180,6 +183,57 @@ TEST(SalvageDrawnFiles, FlipsThatOnceLostRowsLoseNone)
         damaged[flip.at] = char(quint8(damaged[flip.at]) ^ (1u << flip.bit));
         const DrawnOutcome o = JudgeDrawnRepair(f, damaged, dir.path(), true);
         EXPECT_FALSE(o.failed(drawnFaultsSettledElsewhere(f))) << o.faultText().toStdString() << " " << o.detail.toStdString();
+    }
+}
+
+// Where an entry of the schema is lost to its cell pointer or its record's
+// header, its text still lies on the page: the index of a table the program
+// does not define is made again, with the table.
+TEST(SalvageDrawnFiles, AnIndexEntryLostOnItsPageKeepsItsIndex)
+{
+    if (qEnvironmentVariableIsSet("PELVAR_DRAWN_SWEEP")) return;
+    const struct {
+        qint64 at;
+        int bit;
+        const char *what;
+    } flips[] = {
+        {120, 0, "the cell pointer of a UNIQUE index's entry"},
+        {15555, 0, "the record header of a UNIQUE index's entry"},
+        {118, 0, "the cell pointer of the table's own entry"},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const DrawnFile f = DrawSalvageFile(60, dir.path());
+    std::set<QString> tolerated = drawnFaultsSettledElsewhere(f);
+    tolerated.erase(QStringLiteral("indexDropped"));
+    for (const auto &flip : flips) {
+        SCOPED_TRACE(flip.what);
+        QByteArray damaged = f.bytes;
+        damaged[flip.at] = char(quint8(damaged[flip.at]) ^ (1u << flip.bit));
+        const DrawnOutcome o = JudgeDrawnRepair(f, damaged, dir.path(), true);
+        EXPECT_FALSE(o.failed(tolerated)) << o.faultText().toStdString() << " " << o.detail.toStdString();
+    }
+}
+
+// A garbled CREATE TABLE text of a table the program does not define
+// leaves its entry defining nothing: its leaves, which no tree then
+// reaches, are not given to a program table of its shape whose tree was
+// read whole (they are left out; that table's account is no longer exact).
+// The garbled table itself is not made: its rows, indexes and counter are
+// what the judge finds missing.
+TEST(SalvageDrawnFiles, LeavesOfAGarbledEntrysTableGoToNoProgramTable)
+{
+    if (qEnvironmentVariableIsSet("PELVAR_DRAWN_SWEEP")) return;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const DrawnFile f = DrawSalvageFile(45, dir.path());
+    std::set<QString> tolerated = drawnFaultsSettledElsewhere(f);
+    tolerated.insert({QStringLiteral("lost.ownTable"), QStringLiteral("understated.ownTable"), QStringLiteral("counterLowered")});
+    for (const qint64 at : {3243, 3250}) {
+        QByteArray damaged = f.bytes;
+        damaged[at] = char(quint8(damaged[at]) ^ (at == 3243 ? 2 : 1));
+        const DrawnOutcome o = JudgeDrawnRepair(f, damaged, dir.path(), true);
+        EXPECT_FALSE(o.failed(tolerated)) << at << ": " << o.faultText().toStdString() << " " << o.detail.toStdString();
     }
 }
 
