@@ -655,9 +655,26 @@ SalvagePlan PlanSalvageSchema(const QList<SalvageSchemaItem> &stored, const QLis
         if (taken[size_t(e)]) continue;
         const SalvageSchemaItem &entry = *entries[e];
         const auto &text = parsed[size_t(e)];
-        if (!text || !sameName(text->name, entry.name) || !engineParses(entry.sql) ||
-            std::any_of(program.begin(), program.end(), [&entry](const SalvageSchemaItem &p) { return sameName(p.name, entry.name); }))
+        if (std::any_of(program.begin(), program.end(), [&entry](const SalvageSchemaItem &p) { return sameName(p.name, entry.name); }))
             continue;
+        // A text the engine cannot read, of an entry whose name is its
+        // table name and which an index of the file names: a table the
+        // program does not define, which cannot be made; the account names
+        // it (the entry is still unmatched, so no other table takes its
+        // leaves).
+        if (!engineParses(entry.sql) && sameName(entry.name, entry.table) &&
+            std::any_of(stored.begin(), stored.end(), [&entry](const SalvageSchemaItem &s) {
+                return s.type == u"index" && sameName(s.table, entry.name);
+            })) {
+            SalvageTablePlan table;
+            table.name = entry.name;
+            table.sql = entry.sql;
+            table.fromFile = true;
+            table.entry = int(entries[e] - stored.constData());
+            plan.tables.push_back(table);
+            continue;
+        }
+        if (!text || !sameName(text->name, entry.name) || !engineParses(entry.sql)) continue;
         bool couldBeOurs = false;
         for (size_t t = 0; t < programTables; ++t)
             couldBeOurs = couldBeOurs || (entryOf[t] < 0 && (!ours[t] || sameColumnsButOne(*text, *ours[t])));

@@ -219,8 +219,8 @@ TEST(SalvageDrawnFiles, AnIndexEntryLostOnItsPageKeepsItsIndex)
 // leaves its entry defining nothing: its leaves, which no tree then
 // reaches, are not given to a program table of its shape whose tree was
 // read whole (they are left out; that table's account is no longer exact).
-// The garbled table itself is not made: its rows, indexes and counter are
-// what the judge finds missing.
+// The garbled table cannot be made: the account names it, its loss unknown;
+// its rows, indexes and counter are what the judge finds missing.
 TEST(SalvageDrawnFiles, LeavesOfAGarbledEntrysTableGoToNoProgramTable)
 {
     if (qEnvironmentVariableIsSet("PELVAR_DRAWN_SWEEP")) return;
@@ -228,7 +228,7 @@ TEST(SalvageDrawnFiles, LeavesOfAGarbledEntrysTableGoToNoProgramTable)
     ASSERT_TRUE(dir.isValid());
     const DrawnFile f = DrawSalvageFile(45, dir.path());
     std::set<QString> tolerated = drawnFaultsSettledElsewhere(f);
-    tolerated.insert({QStringLiteral("lost.ownTable"), QStringLiteral("understated.ownTable"), QStringLiteral("counterLowered")});
+    tolerated.insert({QStringLiteral("lost.ownTable"), QStringLiteral("counterLowered")});
     for (const qint64 at : {3243, 3250}) {
         QByteArray damaged = f.bytes;
         damaged[at] = char(quint8(damaged[at]) ^ (at == 3243 ? 2 : 1));
