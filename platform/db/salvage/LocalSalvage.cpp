@@ -290,6 +290,8 @@ struct SalvageTable {
     SqliteTableTree tree;
     // Another tree claimed one of its pages as well as it did: some rows may be nobody's.
     bool ambiguous = false;
+    // Its tree was walked from the root its schema entry names.
+    bool rootFromEntry = false;
     // A table leaf no tree reached and no table took holds rows of its shape:
     // some may be the table's.
     bool strays = false;
@@ -944,11 +946,14 @@ std::vector<SalvageOrphan> orphanGroups(const SqlitePageReader &file, const Salv
 // values); a group one table took may repeat another's rows no longer, so
 // the rest are judged again. The tables note their orphans and rows.
 // `counters`: each table's counter, by its name in lower case, where the
-// counters' tree was read whole. Returns the pages taken, with their
-// table's place in `tables`.
+// counters' tree was read whole. `schemaLost`: the schema is incomplete or
+// has an entry that defines nothing, so a leaf no tree reaches may be the
+// table's whose entry was lost or garbled: it goes
+// to no table whose tree its entry's root gave without a gap. Returns the
+// pages taken, with their table's place in `tables`.
 std::vector<std::pair<quint32, size_t>> takeOrphanLeaves(const SqlitePageReader &file, std::vector<SalvageTable> &tables,
                                                          const SalvagePageOwners &owners, bool freelistTrusted,
-                                                         const QHash<QString, qint64> &counters)
+                                                         const QHash<QString, qint64> &counters, bool schemaLost)
 {
     std::vector<std::pair<quint32, size_t>> taken;
     std::vector<SalvageTable *> takers;
@@ -969,7 +974,8 @@ std::vector<std::pair<quint32, size_t>> takeOrphanLeaves(const SqlitePageReader 
             int bestFit = 0, bestIndexed = -1;
             bool tie = false;
             for (SalvageTable *t : takers) {
-                const int f = t->fit(file, orphan, freelistTrusted, t->autoNumbered ? counters.value(t->name.toLower()) : 0);
+                const bool trusted = freelistTrusted && !(schemaLost && t->rootFromEntry);
+                const int f = t->fit(file, orphan, trusted, t->autoNumbered ? counters.value(t->name.toLower()) : 0);
                 if (f == 0 || f < bestFit) continue;
                 int indexed = 0;
                 for (const quint32 page : orphan.pages) indexed += t->indexedRows(file, page);
@@ -1194,6 +1200,7 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
         tables[i].tree = trees[i].tree;
         tables[i].root = trees[i].root;
         tables[i].ambiguous = trees[i].ambiguous;
+        tables[i].rootFromEntry = trees[i].root != 0 && !trees[i].rootFound;
     }
     // The trees' overflow chains, which outweigh the freelist as their pointers do.
     for (const SalvageTree &tree : trees)
@@ -1245,7 +1252,8 @@ LocalCompactResult SalvageLocalDatabase(const QString &source, const QString &ta
     // The orphan leaves, each group to the one table it fits best; a
     // counter read whole bounds the ids its table can have.
     for (const auto &[page, table] :
-         takeOrphanLeaves(file, tables, owners, freelistTrusted, countersRead ? counters : QHash<QString, qint64>()))
+         takeOrphanLeaves(file, tables, owners, freelistTrusted, countersRead ? counters : QHash<QString, qint64>(),
+                          !schema.complete || plan.entriesUnmatched))
         owners.settle(page, {SalvageOwnerKind::Table, int(table), SalvagePageEvidence::Rows});
     // Counters whose tree is lost are looked for among the leaves no table
     // took. A stale one counts lower than the file did, and the highest

@@ -3,6 +3,7 @@
 #include "JetTypeMap.h"
 #include "SqlStatementTokens.h"
 
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <sqlite3.h>
 
@@ -65,6 +66,124 @@ int schemaLeafFits(const SqlitePageReader &file, quint32 page)
     return other >= fitting && other > 0 ? 0 : 2;
 }
 
+// The CREATE TABLE and CREATE INDEX texts on a page's bytes (UTF-8), each
+// from its keyword to the parenthesis that closes its columns, where it
+// lies whole on the page; with the place it starts.
+std::vector<std::pair<qsizetype, QString>> createTexts(QByteArrayView bytes)
+{
+    std::vector<std::pair<qsizetype, QString>> texts;
+    const QByteArray lower = bytes.toByteArray().toLower();
+    for (qsizetype at = lower.indexOf("create "); at >= 0; at = lower.indexOf("create ", at + 1)) {
+        const QByteArrayView rest = QByteArrayView(lower).sliced(at + 7);
+        if (!rest.startsWith("table ") && !rest.startsWith("index ") && !rest.startsWith("unique index ")) continue;
+        int depth = 0;
+        char quote = 0;
+        for (qsizetype i = at; i < bytes.size(); ++i) {
+            const char c = bytes[i];
+            if (quote) {
+                if (c == quote) quote = 0;
+            } else if (c == '\'' || c == '"' || c == '`') {
+                quote = c;
+            } else if (c == '[') {
+                quote = ']';
+            } else if (c == '(') {
+                ++depth;
+            } else if (c == ')' && --depth == 0) {
+                texts.emplace_back(at, QString::fromUtf8(bytes.sliced(at, i + 1 - at)));
+                break;
+            } else if (c == 0) {
+                break;
+            }
+        }
+    }
+    return texts;
+}
+
+// The type, name and table of a CREATE TABLE or CREATE INDEX text; empty
+// where it does not read so.
+SalvageSchemaItem createTextItem(const QString &sql)
+{
+    if (const auto table = ParseSalvageCreateTable(sql)) return {QStringLiteral("table"), table->name, table->name, sql};
+    static const QRegularExpression index(
+        QStringLiteral(R"(^CREATE\s+(?:UNIQUE\s+)?INDEX\s+(?:IF\s+NOT\s+EXISTS\s+)?(\[[^\]]+\]|"[^"]+"|`[^`]+`|\w+)\s+ON\s+(\[[^\]]+\]|"[^"]+"|`[^`]+`|\w+)\s*\()"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    const QRegularExpressionMatch m = index.match(sql);
+    if (!m.hasMatch()) return {};
+    const auto unquoted = [](QString name) {
+        return name.front().isLetterOrNumber() || name.front() == u'_' ? name : name.sliced(1, name.size() - 2);
+    };
+    return {QStringLiteral("index"), unquoted(m.captured(1)), unquoted(m.captured(2)), sql};
+}
+
+// Entries lost to a damaged cell pointer or record header whose texts
+// still lie on the schema's leaves: a table the file's other entries name
+// (an index of it) and none defines, and, where an entry did not read, an
+// index of a table defined whose name no entry has. The root is the one
+// the entry's cell gives, where it reads whole at some place before the
+// text, else unknown (a table's is found among the pages). Texts of one
+// name that differ (an older one left in freed space) tell nothing, unless
+// only one of them has a cell that reads whole.
+void findEntriesLeftOnPage(const SqlitePageReader &file, const std::vector<quint32> &leaves, SalvageSchema &schema)
+{
+    if (file.textEncoding() != 1) return;
+    const bool entriesLost = !schema.complete;
+    const auto defines = [&schema](const QString &type, const QString &name) {
+        return std::any_of(schema.items.begin(), schema.items.end(), [&](const SalvageSchemaItem &s) {
+            return s.type == type && s.name.compare(name, Qt::CaseInsensitive) == 0;
+        });
+    };
+    QStringList named;
+    for (const SalvageSchemaItem &s : schema.items)
+        if (s.type == u"index" && !defines(QStringLiteral("table"), s.table) && !named.contains(s.table, Qt::CaseInsensitive))
+            named << s.table;
+    if (named.isEmpty() && !entriesLost) return;
+    std::vector<SalvageSchemaItem> texts;
+    for (const quint32 leaf : leaves)
+        for (const auto &[at, sql] : createTexts(file.pageBytes(leaf))) {
+            SalvageSchemaItem item = createTextItem(sql);
+            if (item.type.isEmpty() || std::any_of(schema.items.begin(), schema.items.end(), [&item](const SalvageSchemaItem &s) {
+                    return s.name.compare(item.name, Qt::CaseInsensitive) == 0;
+                }))
+                continue;
+            // The cell's header lies shortly before its text.
+            for (qsizetype cell = std::max<qsizetype>(0, at - 256); cell < at && item.root == 0; ++cell) {
+                qint64 rowid = 0;
+                SqliteFileRecord record;
+                if (file.tableCellOnPage(leaf, cell, &rowid, &record) != SqliteCellRead::Read) continue;
+                const auto read = schemaItemOf(record, file.textEncoding());
+                if (read && read->type == item.type && read->name.compare(item.name, Qt::CaseInsensitive) == 0 &&
+                    read->sql == sql && read->root != 0 && read->root <= file.pageCount() && !file.isFree(read->root) &&
+                    std::none_of(schema.items.begin(), schema.items.end(),
+                                 [&read](const SalvageSchemaItem &s) { return s.root == read->root; }))
+                    item.root = read->root;
+            }
+            texts.push_back(item);
+        }
+    const auto oneOf = [&texts](const QString &type, const QString &name) -> std::optional<SalvageSchemaItem> {
+        std::vector<SalvageSchemaItem> found, rooted;
+        for (const SalvageSchemaItem &s : texts)
+            if (s.type == type && s.name.compare(name, Qt::CaseInsensitive) == 0) (s.root ? rooted : found).push_back(s);
+        const std::vector<SalvageSchemaItem> &by = rooted.empty() ? found : rooted;
+        if (by.empty() || std::any_of(by.begin(), by.end(), [&by](const SalvageSchemaItem &s) {
+                return s.sql != by.front().sql || s.root != by.front().root;
+            }))
+            return std::nullopt;
+        return by.front();
+    };
+    for (const QString &name : named)
+        if (const auto table = oneOf(QStringLiteral("table"), name)) {
+            schema.items.append(*table);
+            schema.complete = false;
+        }
+    if (!entriesLost) return;
+    QStringList indexes;
+    for (const SalvageSchemaItem &s : texts)
+        if (s.type == u"index" && defines(QStringLiteral("table"), s.table) && !indexes.contains(s.name, Qt::CaseInsensitive))
+            indexes << s.name;
+    for (const QString &name : indexes)
+        if (const auto index = oneOf(QStringLiteral("index"), name)) schema.items.append(*index);
+}
+
 } // namespace
 
 SalvageSchema ReadSalvageSchema(const SqlitePageReader &file, std::vector<bool> &reached)
@@ -113,6 +232,7 @@ SalvageSchema ReadSalvageSchema(const SqlitePageReader &file, std::vector<bool> 
             schema.complete = false;
         }
     }
+    findEntriesLeftOnPage(file, tree.leaves, schema);
     // A tree read whole may still have lost a leaf to a cell count a
     // flipped bit lowered: where the freelist tells every freed page, a
     // leaf of entries no tree reaches is such a one.
@@ -339,6 +459,15 @@ bool nearSalvageName(const QString &a, const QString &b)
     return other > 0 && other <= 2;
 }
 
+// Whether a table's columns are another's, by name in their places, but for one.
+bool sameColumnsButOne(const SalvageTableText &a, const SalvageTableText &b)
+{
+    if (a.columns.size() != b.columns.size()) return false;
+    size_t differ = 0;
+    for (size_t i = 0; i < a.columns.size(); ++i) differ += !sameName(a.columns[i].name, b.columns[i].name);
+    return differ <= 1;
+}
+
 bool isIdentity(const std::vector<int> &columns)
 {
     for (size_t i = 0; i < columns.size(); ++i)
@@ -481,20 +610,39 @@ SalvagePlan PlanSalvageSchema(const QList<SalvageSchemaItem> &stored, const QLis
         }
     // A table entry no table of the program takes, whose text the engine
     // reads as a table of the entry's own name that no name of the program's
-    // holds, and that no program table left without an entry could be (by
-    // its number of columns): a table the program does not define, kept
-    // under its own name from its own entry, with its indexes.
+    // holds, and that no program table left without an entry could be (its
+    // number of columns, all but one of them the program's by name in their
+    // place: one flipped bit changes one name, never the entry's name, its
+    // table name and its text's all alike): a table the program does not
+    // define, kept under its own name from its own entry, with its indexes.
     const size_t programTables = plan.tables.size();
     for (qsizetype e = 0; e < entries.size(); ++e) {
         if (taken[size_t(e)]) continue;
         const SalvageSchemaItem &entry = *entries[e];
         const auto &text = parsed[size_t(e)];
-        if (!text || !sameName(text->name, entry.name) || !engineParses(entry.sql) ||
-            std::any_of(program.begin(), program.end(), [&entry](const SalvageSchemaItem &p) { return sameName(p.name, entry.name); }))
+        if (std::any_of(program.begin(), program.end(), [&entry](const SalvageSchemaItem &p) { return sameName(p.name, entry.name); }))
             continue;
+        // A text the engine cannot read, of an entry whose name is its
+        // table name and which an index of the file names: a table the
+        // program does not define, which cannot be made; the account names
+        // it (the entry is still unmatched, so no other table takes its
+        // leaves).
+        if (!engineParses(entry.sql) && sameName(entry.name, entry.table) &&
+            std::any_of(stored.begin(), stored.end(), [&entry](const SalvageSchemaItem &s) {
+                return s.type == u"index" && sameName(s.table, entry.name);
+            })) {
+            SalvageTablePlan table;
+            table.name = entry.name;
+            table.sql = entry.sql;
+            table.fromFile = true;
+            table.entry = int(entries[e] - stored.constData());
+            plan.tables.push_back(table);
+            continue;
+        }
+        if (!text || !sameName(text->name, entry.name) || !engineParses(entry.sql)) continue;
         bool couldBeOurs = false;
         for (size_t t = 0; t < programTables; ++t)
-            couldBeOurs = couldBeOurs || (entryOf[t] < 0 && (!ours[t] || ours[t]->columns.size() == text->columns.size()));
+            couldBeOurs = couldBeOurs || (entryOf[t] < 0 && (!ours[t] || sameColumnsButOne(*text, *ours[t])));
         if (couldBeOurs) continue;
         taken[size_t(e)] = true;
         SalvageTablePlan table;

@@ -977,6 +977,14 @@ SqliteCellRead SqlitePageReader::tableCellPastCount(quint32 number, int slot, qi
     return tableCellAt(number, at, rowid, record);
 }
 
+SqliteCellRead SqlitePageReader::tableCellOnPage(quint32 number, qsizetype at, qint64 *rowid, SqliteFileRecord *record) const
+{
+    const qsizetype h = number == 1 ? 100 : 0;
+    if (number == 0 || number > m_pageCount || at < h + 8 || at >= std::min(page(number).size(), m_usable))
+        return SqliteCellRead::Unreadable;
+    return tableCellAt(number, at, rowid, record);
+}
+
 int SqlitePageReader::cellCountAsTableLeaf(quint32 number) const
 {
     const QByteArrayView v = page(number);

@@ -277,6 +277,12 @@ public:
     // where the slot reaches the page's content or names no place past the
     // pointer array.
     SqliteCellRead tableCellPastCount(quint32 page, int slot, qint64 *rowid, SqliteFileRecord *record) const;
+    // A table leaf cell read at a place on its page (`at`, from the page's
+    // start) that no pointer need name, as tableCell reads one: a cell whose
+    // pointer a flipped bit changed still lies there.
+    SqliteCellRead tableCellOnPage(quint32 page, qsizetype at, qint64 *rowid, SqliteFileRecord *record) const;
+    // The bytes of a page the file holds (fewer than a page at a cut end).
+    QByteArrayView pageBytes(quint32 page) const { return this->page(page); }
     // A page whose kind byte differs in one bit from a table leaf's, read as
     // one: its cell count (0 where it does not read so), and its cells.
     int cellCountAsTableLeaf(quint32 page) const;

@@ -145,10 +145,12 @@ struct DrawnFlipCase {
     const char *what;
 };
 
-// Which faults a flip may leave: those other changes settle, none, or
-// those less the values' classes and the structure's (a file with values
-// of other classes judged as strictly as any other).
-enum class DrawnTolerance { SettledElsewhere, Nothing, ClassesJudged };
+// Which faults a flip may leave: those other changes settle; none; those
+// less the values' classes and the structure's (a file with values of other
+// classes judged as strictly as any other); those less the indexes dropped;
+// those and the rows and counter of a table the program does not define
+// whose garbled entry cannot be made.
+enum class DrawnTolerance { SettledElsewhere, Nothing, ClassesJudged, IndexesJudged, GarbledOwnTable };
 
 std::set<QString> drawnTolerated(const DrawnFile &f, DrawnTolerance tolerance)
 {
@@ -157,6 +159,8 @@ std::set<QString> drawnTolerated(const DrawnFile &f, DrawnTolerance tolerance)
     if (tolerance == DrawnTolerance::ClassesJudged)
         for (const char *kind : {"lost.class", "changed.class", "understated.class", "lost.structure", "understated.structure"})
             kinds.erase(QLatin1String(kind));
+    if (tolerance == DrawnTolerance::IndexesJudged) kinds.erase(QStringLiteral("indexDropped"));
+    if (tolerance == DrawnTolerance::GarbledOwnTable) kinds.insert({QStringLiteral("lost.ownTable"), QStringLiteral("counterLowered")});
     return kinds;
 }
 
@@ -206,6 +210,9 @@ TEST(SalvageDrawnFiles, FlipsThatOnceLostRowsLoseNone)
         {1, 5845, 0, "the counters' entry's name stored as a blob, which the engine reads as its text"},
         {105, 16107, 0, "the counters' entry's name stored as a blob: two tables' counters above their highest ids"},
         {45, 12301, 0, "a root's first cell pointer: the leaf cut off reaches past the gap's key to the leaves read"},
+        {60, 114, 0, "the cell pointer of a program table's entry: the table the program does not define has its number of columns"},
+        {60, 118, 0, "the cell pointer of the entry of a table the program does not define, which its indexes name"},
+        {60, 15650, 1, "the record header of the entry of a table the program does not define, which its indexes name"},
     }, DrawnTolerance::SettledElsewhere);
 }
 
@@ -237,6 +244,34 @@ TEST(SalvageDrawnFiles, CutOffLeavesWithValuesOfOtherClassesAreTaken)
         {33, 5124, 0, "a second-level page's cell count lowered in a three-level tree"},
         {53, 65533, 2, "a twin's child pointer naming the other's leaf, of rows older than that one's own column"},
     }, DrawnTolerance::ClassesJudged);
+}
+
+// Where an entry of the schema is lost to its cell pointer or its record's
+// header, its text still lies on the page: the index of a table the program
+// does not define is made again, with the table.
+TEST(SalvageDrawnFiles, AnIndexEntryLostOnItsPageKeepsItsIndex)
+{
+    if (qEnvironmentVariableIsSet("PELVAR_DRAWN_SWEEP")) return;
+    expectFlipsPass({
+        {60, 120, 0, "the cell pointer of a UNIQUE index's entry"},
+        {60, 15555, 0, "the record header of a UNIQUE index's entry"},
+        {60, 118, 0, "the cell pointer of the table's own entry"},
+    }, DrawnTolerance::IndexesJudged);
+}
+
+// A garbled CREATE TABLE text of a table the program does not define
+// leaves its entry defining nothing: its leaves, which no tree then
+// reaches, are not given to a program table of its shape whose tree was
+// read whole (they are left out; that table's account is no longer exact).
+// The garbled table cannot be made: the account names it, its loss unknown;
+// its rows, indexes and counter are what the judge finds missing.
+TEST(SalvageDrawnFiles, LeavesOfAGarbledEntrysTableGoToNoProgramTable)
+{
+    if (qEnvironmentVariableIsSet("PELVAR_DRAWN_SWEEP")) return;
+    expectFlipsPass({
+        {45, 3243, 1, "a bit of the garbled table's CREATE text"},
+        {45, 3250, 0, "another bit of the garbled table's CREATE text"},
+    }, DrawnTolerance::GarbledOwnTable);
 }
 
 } // namespace
