@@ -496,6 +496,40 @@ void defineSalvageTable(SalvageTablePlan &plan, const SalvageSchemaItem *entry, 
                    ours->tail;
         return;
     }
+    // An older structure version's columns and after them a user's own (the
+    // engine appends what a user adds): the older version's definitions and
+    // the user's columns as the entry defines them, each value in its place,
+    // so that no user's value lands in a column that version lacked. Not
+    // where a user's name could be a missing program column's garbled.
+    if (theirs->columns.size() < ours->columns.size()) {
+        size_t older = 0;
+        while (older < theirs->columns.size() && columnNamed(*ours, theirs->columns[older].name) >= 0) ++older;
+        SalvageTableText form = *theirs;
+        form.columns.resize(older);
+        const std::vector<int> formPlaces = older > 0 ? programsForm(form, *ours) : std::vector<int>();
+        bool userColumns = !formPlaces.empty() && older < theirs->columns.size();
+        for (size_t i = older; userColumns && i < theirs->columns.size(); ++i) {
+            const QString &name = theirs->columns[i].name;
+            if (columnNamed(*ours, name) >= 0) userColumns = false;
+            for (size_t k = 0; userColumns && k < ours->columns.size(); ++k)
+                if (std::find(formPlaces.begin(), formPlaces.end(), int(k)) == formPlaces.end() &&
+                    nearSalvageName(name, ours->columns[k].name))
+                    userColumns = false;
+        }
+        if (userColumns) {
+            QStringList definitions, own;
+            for (const int at : formPlaces) definitions << ours->columns[size_t(at)].definition;
+            for (size_t i = older; i < theirs->columns.size(); ++i) {
+                definitions << theirs->columns[i].definition;
+                own << theirs->columns[i].name;
+            }
+            definitions += ours->constraints;
+            plan.sql = ours->head + QStringLiteral("(\n  ") + definitions.join(QStringLiteral(",\n  ")) +
+                       QStringLiteral("\n)") + ours->tail;
+            plan.columnsNotInProgram = own;
+            return;
+        }
+    }
     // Every column of the program's by its name, and more (a user's own, or
     // a newer version's): those are kept after the program's, as the entry
     // defines them, each value in the column of its name.

@@ -227,6 +227,7 @@ TEST(SalvageDrawnFiles, AProgramTablesDamagedEntryKeepsEveryColumnsValues)
         {25, 1000, 4, "the space after the last column's name made a digit: the name swallows its type"},
         {22, 8717, 4, "the space after a column's name made a digit, in a file with a table the program does not define"},
         {19, 3336, 1, "a program column's name changed in an entry that also lists a user's column"},
+        {35, 100, 0, "the schema root's kind: an older structure's entry with a user's column after its columns"},
     }, DrawnTolerance::Nothing);
 }
 
