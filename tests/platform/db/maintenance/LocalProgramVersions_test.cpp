@@ -134,27 +134,30 @@ void versionsOwnEntries(SqliteConnection &c)
     c.executeNative(QStringLiteral("CREATE TRIGGER MojeSpoust AFTER UPDATE OF Pozn ON Fak BEGIN SELECT 1; END"));
 }
 
+// Fak's statement with `from` replaced by `to`, as the engine then reads it.
+void rewriteFakSchema(SqliteConnection &c, const QString &from, const QString &to)
+{
+    c.executeNative(QStringLiteral("PRAGMA writable_schema = ON"));
+    SqliteCursor set = c.queryNative(QStringLiteral("UPDATE sqlite_schema SET sql = :s WHERE name = 'Fak'"));
+    SqliteCursor old = c.queryNative(QStringLiteral("SELECT sql FROM sqlite_schema WHERE name = 'Fak'"));
+    old.next();
+    set.bind(QStringLiteral("s"), old.value(0).toString().replace(from, to));
+    set.next();
+    SqliteCursor v = c.queryNative(QStringLiteral("PRAGMA schema_version"));
+    v.next();
+    c.executeNative(QStringLiteral("PRAGMA schema_version = %1").arg(v.value(0).toLongLong() + 1));
+    c.executeNative(QStringLiteral("PRAGMA writable_schema = OFF"));
+}
+
 // Values a file written under other declarations holds: texts in the
 // INTEGER and CURRENCY columns, which the engine's check names.
 void versionsOtherClasses(SqliteConnection &c)
 {
-    const auto declare = [&c](const QString &from, const QString &to) {
-        c.executeNative(QStringLiteral("PRAGMA writable_schema = ON"));
-        SqliteCursor set = c.queryNative(QStringLiteral("UPDATE sqlite_schema SET sql = :s WHERE name = 'Fak'"));
-        SqliteCursor old = c.queryNative(QStringLiteral("SELECT sql FROM sqlite_schema WHERE name = 'Fak'"));
-        old.next();
-        set.bind(QStringLiteral("s"), old.value(0).toString().replace(from, to));
-        set.next();
-        SqliteCursor v = c.queryNative(QStringLiteral("PRAGMA schema_version"));
-        v.next();
-        c.executeNative(QStringLiteral("PRAGMA schema_version = %1").arg(v.value(0).toLongLong() + 1));
-        c.executeNative(QStringLiteral("PRAGMA writable_schema = OFF"));
-    };
     const QString declared = QStringLiteral("CisloVar INTEGER,\n  Castka CURRENCY"), texts = QStringLiteral("CisloVar TEXT,\n  Castka TEXT");
-    declare(declared, texts);
+    rewriteFakSchema(c, declared, texts);
     c.executeNative(QStringLiteral("INSERT INTO Fak (Cislo, CisloVar, Castka) VALUES ('3/24', '0000004', '4.50'), "
                                    "('4/24', '99999999999999999999', '12,5')"));
-    declare(texts, declared);
+    rewriteFakSchema(c, texts, declared);
 }
 
 // A changed size of a column's type: a schema no version wrote.
@@ -259,12 +262,7 @@ TEST_F(LocalProgramVersions, ASchemaNoVersionWroteIsCopiedByTheNearestKeepingWha
     // the next compact, compacted as it stands.
     QFile::remove(copy);
     make([](SqliteConnection &c) {
-        c.executeNative(QStringLiteral("PRAGMA writable_schema = ON"));
-        c.executeNative(QStringLiteral("UPDATE sqlite_schema SET sql = replace(sql, 'CURRENCY NOT NULL', 'CURRENCY') WHERE name = 'Fak'"));
-        SqliteCursor v = c.queryNative(QStringLiteral("PRAGMA schema_version"));
-        v.next();
-        c.executeNative(QStringLiteral("PRAGMA schema_version = %1").arg(v.value(0).toLongLong() + 1));
-        c.executeNative(QStringLiteral("PRAGMA writable_schema = OFF"));
+        rewriteFakSchema(c, QStringLiteral("CURRENCY NOT NULL"), QStringLiteral("CURRENCY"));
         c.executeNative(QStringLiteral("UPDATE Fak SET Castka = NULL WHERE Id = 2"));
         versionsDamaged(c);
     });
@@ -284,12 +282,7 @@ TEST_F(LocalProgramVersions, ASchemaNoVersionWroteIsCopiedByTheNearestKeepingWha
     // apply to the program's column: left out, and named.
     QFile::remove(copy);
     make([](SqliteConnection &c) {
-        c.executeNative(QStringLiteral("PRAGMA writable_schema = ON"));
-        c.executeNative(QStringLiteral("UPDATE sqlite_schema SET sql = replace(sql, 'Pozn VARCHAR', 'Pozm VARCHAR') WHERE name = 'Fak'"));
-        SqliteCursor v = c.queryNative(QStringLiteral("PRAGMA schema_version"));
-        v.next();
-        c.executeNative(QStringLiteral("PRAGMA schema_version = %1").arg(v.value(0).toLongLong() + 1));
-        c.executeNative(QStringLiteral("PRAGMA writable_schema = OFF"));
+        rewriteFakSchema(c, QStringLiteral("Pozn VARCHAR"), QStringLiteral("Pozm VARCHAR"));
         c.executeNative(QStringLiteral("CREATE INDEX MojeFakPozn ON Fak (Pozm)"));
     });
     result = CompactLocalDatabase(file, copy, options);
